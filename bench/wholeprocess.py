@@ -299,9 +299,9 @@ def status_kib(pid, field):
     return 0
 
 
-def wait_flat(pid, since, timeout=120.0):
+def wait_flat(pid, since, timeout=120.0, flat_seconds=FLAT_SECONDS):
     """The moment after `since` from which the CPU time stays flat for
-    FLAT_SECONDS (measured when it has)."""
+    `flat_seconds` (measured when it has)."""
     samples = []
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -310,8 +310,8 @@ def wait_flat(pid, since, timeout=120.0):
         if used is None:
             raise RuntimeError("the process ended")
         samples.append((now, used))
-        if now - since >= FLAT_SECONDS:
-            window = [s for s in samples if s[0] >= now - FLAT_SECONDS]
+        if now - since >= flat_seconds:
+            window = [s for s in samples if s[0] >= now - flat_seconds]
             if used - window[0][1] <= FLAT_NOISE_NS:
                 # The first sample from which the rest is flat.
                 for t, c in samples:
@@ -432,17 +432,32 @@ class Program:
             time.sleep(0.002)
         raise RuntimeError("the program did not get idle")
 
-    def open_file_dialog(self, window, item_key):
-        """File (its menu at the bar's start), then the item by its key."""
-        # Without a window manager nothing else gives the window the focus.
+    def focus(self, window):
+        """Gives the window the focus (without a window manager nothing else
+        does), then waits for the program's idle signal."""
         try:
             self.xdotool("windowfocus", "--sync", str(window))
         except subprocess.CalledProcessError:
             self.xdotool("windowfocus", str(window))
         self.idle(window)
+
+    def open_file_dialog(self, window, item_key):
+        """File (its menu at the bar's start), then the item by its key."""
+        self.focus(window)
         self.idle(window, "mousemove", "--window", str(window), "20", "8")
         self.idle(window, "click", "1")
         self.idle(window, "key", item_key)
+
+    def save_as(self, window, path, timeout=120.0):
+        """File > Save As the path, until the file is there and the program
+        is idle."""
+        self.open_file_dialog(window, "a")
+        self.xdotool("type", "--delay", "0", path)
+        self.idle(window, "key", "Return", timeout=timeout)
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(path) and time.monotonic() < deadline:
+            time.sleep(0.01)
+        self.idle(window, timeout=timeout)
 
 
 def end(process):
@@ -497,11 +512,7 @@ def measure_first_pick(program, drawing):
     try:
         mapped, window = program.screen.wait_mapped(process.pid)
         wait_flat(process.pid, mapped)
-        try:
-            program.xdotool("windowfocus", "--sync", str(window))
-        except subprocess.CalledProcessError:
-            program.xdotool("windowfocus", str(window))
-        program.idle(window)
+        program.focus(window)
         program.idle(window, "mousemove", "--window", str(window), *VIEW_POINT)
         before = cpu_ns(process.pid)
         program.idle(window, "click", "1")
@@ -539,13 +550,7 @@ def measure_import(program, dxf, save_as=None, profile=None):
         peak = status_kib(process.pid, "VmHWM") / 1024.0
         if save_as:
             program.idle(window)
-            program.open_file_dialog(window, "a")
-            program.xdotool("type", "--delay", "0", save_as)
-            program.idle(window, "key", "Return")
-            deadline = time.monotonic() + 60
-            while not os.path.exists(save_as) and time.monotonic() < deadline:
-                time.sleep(0.01)
-            program.idle(window)
+            program.save_as(window, save_as)
         return ready - pressed, peak, before / 1024.0, cpu_used
     finally:
         end(process)

@@ -26,7 +26,6 @@ import os
 import re
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
 import time
@@ -38,6 +37,8 @@ import wholeprocess  # noqa: E402  (the X server, the installed program and its 
 OUTPUT = os.path.join(ROOT, "app", "main", "startorder.txt")
 # Under callgrind the start takes seconds; this long without CPU is idle.
 FLAT_SECONDS = 3.0
+# The longest any step of a run under callgrind may take.
+RUN_SECONDS = 300.0
 # The drawings the runs after the start read: lines, and entities of the
 # other common kinds, as the whole-process benchmark's large ones. The lines
 # are enough for the large drawing's own paths (the read's progress from a
@@ -51,33 +52,17 @@ HEADER = """\
 """
 
 
-def wait_cpu_flat(process):
-    flat_from, flat_since = -1, time.monotonic()
-    deadline = time.monotonic() + 300
-    while time.monotonic() < deadline:
-        time.sleep(0.2)
-        used = wholeprocess.cpu_ns(process.pid)
-        if used is None:
-            sys.exit("the program ended")
-        if used - flat_from > wholeprocess.FLAT_NOISE_NS:
-            flat_from, flat_since = used, time.monotonic()
-        elif time.monotonic() - flat_since >= FLAT_SECONDS:
-            return
-    process.kill()
-    sys.exit("the program never went idle")
-
-
 def profiled(program, out, args=(), steps=None):
     """Runs the installed program under callgrind until idle, then the
     steps (given its main window) each until idle again; the profile's path."""
     program.prefix = ["valgrind", "--tool=callgrind", "--demangle=no", "--callgrind-out-file=" + out]
     process, _ = program.start(args)
     try:
-        _, window = program.screen.wait_mapped(process.pid, timeout=300)
-        wait_cpu_flat(process)
+        mapped, window = program.screen.wait_mapped(process.pid, timeout=RUN_SECONDS)
+        wholeprocess.wait_flat(process.pid, mapped, timeout=RUN_SECONDS, flat_seconds=FLAT_SECONDS)
         if steps:
             steps(window)
-            wait_cpu_flat(process)
+            wholeprocess.wait_flat(process.pid, time.monotonic(), timeout=RUN_SECONDS, flat_seconds=FLAT_SECONDS)
     except BaseException:
         process.kill()
         raise
@@ -96,14 +81,8 @@ def import_and_save(program, files):
         for dxf, native in files:
             program.open_file_dialog(window, "m")
             program.xdotool("type", "--delay", "0", dxf)
-            program.idle(window, "key", "Return", timeout=300)
-            program.open_file_dialog(window, "a")
-            program.xdotool("type", "--delay", "0", native)
-            program.idle(window, "key", "Return", timeout=300)
-            deadline = time.monotonic() + 300
-            while not os.path.exists(native) and time.monotonic() < deadline:
-                time.sleep(0.1)
-            program.idle(window, timeout=300)
+            program.idle(window, "key", "Return", timeout=RUN_SECONDS)
+            program.save_as(window, native, timeout=RUN_SECONDS)
     return steps
 
 

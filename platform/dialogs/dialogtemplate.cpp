@@ -266,7 +266,8 @@ struct TemplateKey {
 
 using LazyDialogTemplates = resourcetext::LazyEntries<DialogTemplate, TemplateKey>;
 
-void AddTemplateEntries(LazyDialogTemplates& entries) {
+std::vector<LazyDialogTemplates::Part> TemplateParts() {
+  std::vector<LazyDialogTemplates::Part> parts;
   const std::string_view text =
       resourcetext::EmbeddedText(resources::kDialogResourceText, resources::kDialogResourceTextSize);
   for (resourcetext::HeadedPart& part : resourcetext::SplitAtHeads(text, "DIALOG")) {
@@ -277,28 +278,26 @@ void AddTemplateEntries(LazyDialogTemplates& entries) {
       key.name = word.text;
     else if (const auto id = ParseNumber(word))
       key.id = static_cast<int>(*id);
-    entries.Add(std::move(key), part.text);
+    parts.push_back({std::move(key), part.text});
   }
-}
-
-LazyDialogTemplates& LazyTemplates() {
-  static LazyDialogTemplates templates;
-  static const bool added = (AddTemplateEntries(templates), true);
-  (void)added;
-  return templates;
+  return parts;
 }
 
 bool ParseOneTemplate(std::string_view text, std::vector<DialogTemplate>& out) { return ParseDialogTemplates(text, out); }
 
+LazyDialogTemplates& LazyTemplates() {
+  static LazyDialogTemplates templates(ParseOneTemplate, TemplateParts());
+  return templates;
+}
+
 }  // namespace
 
 const DialogTemplate* FindDialogTemplate(int id) {
-  return LazyTemplates().Find([&](const TemplateKey& k) { return k.name.empty() && k.id == id; }, ParseOneTemplate);
+  return LazyTemplates().Find([&](const TemplateKey& k) { return k.name.empty() && k.id == id; });
 }
 
 const DialogTemplate* FindDialogTemplate(std::string_view name) {
-  return LazyTemplates().Find([&](const TemplateKey& k) { return !k.name.empty() && k.name == name; },
-                              ParseOneTemplate);
+  return LazyTemplates().Find([&](const TemplateKey& k) { return !k.name.empty() && k.name == name; });
 }
 
 std::string DialogTemplateProblems() { return DialogData().problems; }

@@ -38,18 +38,16 @@ std::string_view BitmapText() {
 // size in memory.
 using LazyBitmaps = resourcetext::LazyEntries<BitmapResource, int>;
 
-LazyBitmaps& Bitmaps() {
-  static LazyBitmaps bitmaps;
-  static const bool added = [] {
-    for (const resourcetext::HeadedPart& part : resourcetext::SplitAtHeads(BitmapText(), "BITMAP")) {
-      const auto id = part.head.size() > 1 ? resourcetext::ParseNumber(part.head[1]) : std::nullopt;
-      if (id) bitmaps.Add(static_cast<int>(*id), part.text);
-    }
-    return true;
-  }();
-  (void)added;
-  return bitmaps;
+std::vector<LazyBitmaps::Part> BitmapParts() {
+  std::vector<LazyBitmaps::Part> parts;
+  for (const resourcetext::HeadedPart& part : resourcetext::SplitAtHeads(BitmapText(), "BITMAP")) {
+    const auto id = part.head.size() > 1 ? resourcetext::ParseNumber(part.head[1]) : std::nullopt;
+    if (id) parts.push_back({static_cast<int>(*id), part.text});
+  }
+  return parts;
 }
+
+bool ParseOneBitmap(std::string_view text, std::vector<BitmapResource>& out) { return ParseBitmapResources(text, out); }
 
 }  // namespace
 
@@ -102,8 +100,8 @@ bool ParseBitmapResources(std::string_view text, std::vector<BitmapResource>& ou
 }
 
 const BitmapResource* FindBitmapResource(int id) {
-  return Bitmaps().Find([id](int key) { return key == id; },
-                        [](std::string_view text, std::vector<BitmapResource>& out) { return ParseBitmapResources(text, out); });
+  static LazyBitmaps bitmaps(ParseOneBitmap, BitmapParts());
+  return bitmaps.Find([id](int key) { return key == id; });
 }
 
 std::string BitmapResourceProblems() {

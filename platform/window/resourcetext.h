@@ -61,34 +61,45 @@ struct HeadedPart {
 std::vector<HeadedPart> SplitAtHeads(std::string_view text, std::string_view word);
 
 // The entries of a resource text split at their heads, each parsed when
-// first asked for: by `parse(text, list)`, which must read the entry's part
-// as exactly one value, else the entry gives none. Safe across threads.
+// first asked for by the parser given, which must read the entry's part as
+// exactly one value, else the entry gives none. Safe across threads.
 template <typename Value, typename Key>
 class LazyEntries {
  public:
-  void Add(Key key, std::string_view text) { entries_.push_back(Entry{std::move(key), text, false, nullptr}); }
+  using Parse = bool (*)(std::string_view text, std::vector<Value>& out);
+  // An entry's key and its part of the text (from its head line to the
+  // next one's).
+  struct Part {
+    Key key;
+    std::string_view text;
+  };
+
+  LazyEntries(Parse parse, std::vector<Part> parts) : parse_(parse) {
+    entries_.reserve(parts.size());
+    for (Part& part : parts) entries_.push_back(Entry{std::move(part), false, nullptr});
+  }
 
   // The value of the first entry whose key `match` takes, or null.
-  template <typename Match, typename Parse>
-  const Value* Find(Match match, Parse parse) {
+  template <typename Match>
+  const Value* Find(Match match) {
     const std::lock_guard lock(mutex_);
-    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return match(e.key); });
+    auto it = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return match(e.part.key); });
     if (it == entries_.end()) return nullptr;
     if (!it->read) {
       it->read = true;
       std::vector<Value> one;
-      if (parse(it->text, one) && one.size() == 1) it->parsed = std::make_unique<Value>(std::move(one.front()));
+      if (parse_(it->part.text, one) && one.size() == 1) it->parsed = std::make_unique<Value>(std::move(one.front()));
     }
     return it->parsed.get();
   }
 
  private:
   struct Entry {
-    Key key;
-    std::string_view text;  // from its head line to the next one's
+    Part part;
     bool read = false;
     std::unique_ptr<Value> parsed;
   };
+  Parse parse_;
   std::mutex mutex_;
   std::vector<Entry> entries_;
 };

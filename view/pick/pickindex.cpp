@@ -75,17 +75,13 @@ float FloatStep(float f, bool up) {
   return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) + away + away - 1u);
 }
 
-// Single-precision values at or below and at or above v: one step outwards
-// from the nearest, which holds v whichever way the nearest fell; false
-// when that lies beyond single precision's range (or v is not a number).
-bool FloatBelow(double v, float& out) {
+// A single-precision value at or below v (at or above it when `up`): one
+// step outwards from the nearest, which holds v whichever way the nearest
+// fell; false when that lies beyond single precision's range (or v is not
+// a number).
+bool FloatOutward(double v, bool up, float& out) {
   if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
-  out = FloatStep(static_cast<float>(v), false);
-  return std::isfinite(out);
-}
-bool FloatAbove(double v, float& out) {
-  if (!(std::fabs(v) <= std::numeric_limits<float>::max())) return false;
-  out = FloatStep(static_cast<float>(v), true);
+  out = FloatStep(static_cast<float>(v), up);
   return std::isfinite(out);
 }
 
@@ -322,8 +318,8 @@ bool PickIndex::TakeIn(const CHALVDoc& doc, const CHALVView& view, std::int32_t 
       }
       // A rectangle past single precision's range is not kept: such an
       // entity is a candidate of every pick, as one not finite is.
-      const bool kept = FloatBelow(rect.x0, narrowed.x0) && FloatBelow(rect.y0, narrowed.y0) &&
-                        FloatAbove(rect.x1, narrowed.x1) && FloatAbove(rect.y1, narrowed.y1);
+      const bool kept = FloatOutward(rect.x0, false, narrowed.x0) && FloatOutward(rect.y0, false, narrowed.y0) &&
+                        FloatOutward(rect.x1, true, narrowed.x1) && FloatOutward(rect.y1, true, narrowed.y1);
       kind = !kept ? Kind::kAlways : measured > 0 ? Kind::kRect : Kind::kRectUnmeasured;
     }
     kinds_.push_back(kind);
